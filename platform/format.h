@@ -97,7 +97,7 @@ public:
         std::string_view rest = text_;
         std::size_t longest = 0;
         bool matches = true;
-        auto check_one = [&]<typename T>() {
+        [[maybe_unused]] auto check_one = [&]<typename T>() {
             const section s = next_section(rest);
             if (!s.has_directive || !s.valid) {
                 matches = false;
@@ -186,7 +186,7 @@ std::size_t format_to(std::span<char, line_capacity> out,
 {
     line_writer writer(out);
     std::string_view rest = text.text();
-    auto convert_one = [&](auto value) {
+    [[maybe_unused]] auto convert_one = [&](auto value) {
         const section s = next_section(rest);
         writer.append(s.literal);
         convert(writer, s.width, value);
