@@ -87,18 +87,21 @@ inline constexpr std::size_t max_fixed_chars = 317;
 void format_text_does_not_match_its_arguments();
 void formatted_line_may_not_fit_the_buffer();
 
-// A format text checked at compile time against the argument types.
+// A format text checked at compile time against the argument types, and
+// split there into its directives, so that formatting only copies.
 template <typename... Args>
 class format_string {
 public:
     template <std::size_t N>
-    consteval format_string(const char (&text)[N]) : text_(text, N - 1)
+    consteval format_string(const char (&text)[N])
     {
-        std::string_view rest = text_;
+        std::string_view rest(text, N - 1);
         std::size_t longest = 0;
         bool matches = true;
+        std::size_t index = 0;
         [[maybe_unused]] auto check_one = [&]<typename T>() {
             const section s = next_section(rest);
+            directives_[index++] = s;
             if (!s.has_directive || !s.valid) {
                 matches = false;
                 return;
@@ -116,12 +119,20 @@ public:
         if (longest + rest.size() > line_capacity) {
             formatted_line_may_not_fit_the_buffer();
         }
+        tail_ = rest;
     }
 
-    constexpr std::string_view text() const noexcept { return text_; }
+    // One section for each argument, in order: its literal text and field.
+    constexpr const std::array<section, sizeof...(Args)>& directives() const noexcept
+    {
+        return directives_;
+    }
+    // The literal text after the last directive.
+    constexpr std::string_view tail() const noexcept { return tail_; }
 
 private:
-    std::string_view text_;
+    std::array<section, sizeof...(Args)> directives_{};
+    std::string_view tail_;
 };
 
 // Appends to a buffer whose size the format check has already proven big
@@ -185,15 +196,14 @@ std::size_t format_to(std::span<char, line_capacity> out,
                       Args... args) noexcept
 {
     line_writer writer(out);
-    std::string_view rest = text.text();
+    const section* directive = text.directives().data();
     [[maybe_unused]] auto convert_one = [&](auto value) {
-        const section s = next_section(rest);
-        writer.append(s.literal);
-        convert(writer, s.width, value);
-        rest = s.rest;
+        writer.append(directive->literal);
+        convert(writer, directive->width, value);
+        ++directive;
     };
     (convert_one(args), ...);
-    writer.append(rest);
+    writer.append(text.tail());
     return writer.size();
 }
 
