@@ -8,7 +8,7 @@ the same bytes. Both run with the same environment: glibc's start-up scans
 it, so a larger environment raises both counts alike and lowers the ratio;
 the figure for an empty environment is printed too.
 
-Usage: bench/startup_cost.py [PROGRAM]   (default: build/default/triangle_report/triangle_report)
+Usage: bench/startup_cost.py [PROGRAM]   (default: build/release/triangle_report/triangle_report)
 """
 import os
 import re
@@ -19,7 +19,7 @@ from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
 FIXTURE = ROOT / "triangle_report" / "testdata" / "report.txt"
-DEFAULT_PROGRAM = ROOT / "build" / "default" / "triangle_report" / "triangle_report"
+DEFAULT_PROGRAM = ROOT / "build" / "release" / "triangle_report" / "triangle_report"
 TARGET_RATIO = 1.25
 
 
@@ -45,8 +45,8 @@ def instructions(program: Path, env: dict, workdir: Path) -> int:
 def main() -> None:
     program = Path(sys.argv[1]) if len(sys.argv) > 1 else DEFAULT_PROGRAM
     if not program.exists():
-        sys.exit(f"{program} not found; build it first: cmake --preset default && "
-                 "cmake --build --preset default")
+        sys.exit(f"{program} not found; build it first with tools/run, or: cmake --preset release && "
+                 "cmake --build --preset release")
     with tempfile.TemporaryDirectory() as tmp:
         workdir = Path(tmp)
         source = workdir / "baseline.c"
