@@ -123,12 +123,12 @@ public:
     }
 
     // One section for each argument, in order: its literal text and field.
-    constexpr const std::array<section, sizeof...(Args)>& directives() const noexcept
+    [[nodiscard]] constexpr const std::array<section, sizeof...(Args)>& directives() const noexcept
     {
         return directives_;
     }
     // The literal text after the last directive.
-    constexpr std::string_view tail() const noexcept { return tail_; }
+    [[nodiscard]] constexpr std::string_view tail() const noexcept { return tail_; }
 
 private:
     std::array<section, sizeof...(Args)> directives_{};
@@ -161,7 +161,7 @@ public:
         append(text);
     }
 
-    std::size_t size() const noexcept { return size_; }
+    [[nodiscard]] std::size_t size() const noexcept { return size_; }
 
 private:
     std::span<char, line_capacity> out_;

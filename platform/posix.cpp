@@ -23,7 +23,7 @@ write_result write_stdout(std::span<const char> line) noexcept
 namespace {
 
 // _exit is async-signal-safe and skips every exit handler: the run ends now.
-extern "C" void end_on_interrupt(int) { _exit(2); }
+extern "C" void end_on_interrupt(int /*signal*/) { _exit(2); }
 
 [[noreturn]] void end_on_fatal_failure() noexcept
 {
