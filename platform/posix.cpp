@@ -1,23 +1,41 @@
 // POSIX start-up and standard output.
-#include "platform/fatal.h"
+#include "platform/diagnostic.h"
 #include "platform/output.h"
 
 #include <array>
+#include <cerrno>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <exception>
 
 #include <unistd.h>
 
 namespace platform {
+namespace {
+
+// The first write to standard output that failed or fell short: errno, or
+// 0 for a short write. The run goes on, and the exit status tells of it.
+bool output_failed = false;
+int output_error = 0;
+
+void write_stderr(std::string_view line) noexcept
+{
+    [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, line.data(), line.size());
+}
+
+} // namespace
 
 write_result write_stdout(std::span<const char> line) noexcept
 {
     const ssize_t written = ::write(STDOUT_FILENO, line.data(), line.size());
-    if (written < 0) {
-        return {0, true};
+    const auto bytes = written < 0 ? std::size_t{0} : static_cast<std::size_t>(written);
+    const bool failed = bytes != line.size();
+    if (failed && !output_failed) {
+        output_failed = true;
+        output_error = written < 0 ? errno : 0;
     }
-    const auto bytes = static_cast<std::size_t>(written);
-    return {bytes, bytes != line.size()};
+    return {bytes, failed};
 }
 
 namespace {
@@ -28,9 +46,21 @@ extern "C" void end_on_interrupt(int /*signal*/) { _exit(2); }
 [[noreturn]] void end_on_fatal_failure() noexcept
 {
     std::array<char, 256> buffer;
-    const std::string_view line = fatal_diagnostic(buffer);
-    [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, line.data(), line.size());
+    write_stderr(fatal_diagnostic(buffer));
     _exit(2);
+}
+
+// Runs when main has returned: a report that did not reach standard output
+// whole is not a success.
+extern "C" void end_with_output_status()
+{
+    if (output_failed) {
+        std::array<char, 256> buffer;
+        write_stderr(diagnostic_line(buffer, "standard output",
+                                     output_error != 0 ? std::strerror(output_error)
+                                                       : "short write"));
+        _exit(1);
+    }
 }
 
 struct start_up {
@@ -52,6 +82,7 @@ struct start_up {
         sigprocmask(SIG_UNBLOCK, &only_interrupt, nullptr);
 
         std::set_terminate(end_on_fatal_failure);
+        std::atexit(end_with_output_status);
     }
 };
 

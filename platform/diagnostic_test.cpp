@@ -1,4 +1,4 @@
-#include "platform/fatal.h"
+#include "platform/diagnostic.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +24,17 @@ TEST(FatalDiagnostic, NamesTheExceptionOnOneLine)
     } catch (...) {
         EXPECT_EQ(platform::fatal_diagnostic(buffer), "triangle_report: fatal error: unknown exception\n");
     }
+}
+
+TEST(DiagnosticLine, NamesTheProgramAndTheSubject)
+{
+    std::array<char, 256> buffer;
+    EXPECT_EQ(platform::diagnostic_line(buffer, "standard output", "Broken pipe"),
+              "triangle_report: standard output: Broken pipe\n");
+    // Too small even for the subject: cut, but still one terminated line.
+    std::array<char, 20> small;
+    EXPECT_EQ(platform::diagnostic_line(small, "standard output", "Broken pipe"),
+              "triangle_report: st\n");
 }
 
 TEST(FatalDiagnostic, CutsALongReasonToTheBuffer)
