@@ -21,7 +21,7 @@ import sys
 import tempfile
 import time
 import unittest
-from dataclasses import dataclass
+import dataclasses
 from pathlib import Path
 
 EXPECTED = (Path(__file__).parent / "testdata" / "report.txt").read_bytes()
@@ -49,7 +49,7 @@ def environment(variables: dict[str, str]) -> dict[str, str]:
     return {**kept, **variables}
 
 
-@dataclass
+@dataclasses.dataclass
 class Result:
     status: int
     stdout: bytes
@@ -142,6 +142,8 @@ def blocked_writer(pipe) -> int | None:
 
 
 class ProgramTestCase(unittest.TestCase):
+    maxDiff = None
+
     def assert_report(self, result: Result, *, status: int = 0, stdout: bytes | None = EXPECTED):
         """Checks how the run ended, that standard error stayed empty and, unless
         `stdout` is None, the exact bytes on standard output."""
@@ -203,6 +205,12 @@ class ReportTest(ProgramTestCase):
     def test_writes_the_report_and_exits_0(self):
         self.assert_report(run(program()))
 
+    def test_writes_the_same_bytes_to_a_regular_file(self):
+        with tempfile.TemporaryFile() as file:
+            result = run(program(), stdout=file)
+            file.seek(0)
+            self.assert_report(dataclasses.replace(result, stdout=file.read()))
+
     def test_arguments_are_ignored(self):
         for args in self.ARGUMENTS:
             with self.subTest(args=[a[:20] for a in args]):
@@ -258,36 +266,39 @@ class BlockedLineTest(ProgramTestCase):
     # fit blocks whole.
     PIPE_SIZE = 4096
 
-    def start_blocked(self, line: int):
+    def start_blocked(self, line: int, *, block_sigint: bool = False):
         """Starts the program on a pipe filled so that the lines before `line`
         (0-based) fit and `line` misses by one byte, which a line split into
-        pieces would partly get through. Returns the process, the pipe's read
-        end and the bytes expected in the pipe while `line` is blocked."""
+        pieces would partly get through; with `block_sigint` the program
+        inherits SIGINT blocked. Returns the process, the pipe's read end, the
+        blocked writer's pid and the filler."""
         read_end, write_end = self.pipe()
         capacity = fcntl.fcntl(write_end, fcntl.F_SETPIPE_SZ, self.PIPE_SIZE)
-        before = b"".join(LINES[:line])
-        filler = b"#" * (capacity - len(before) - len(LINES[line]) + 1)
+        room = len(b"".join(LINES[:line + 1])) - 1
+        filler = b"#" * (capacity - room)
         self.assertEqual(write_end.write(filler), len(filler))
-        proc = spawn(program(), stdin=subprocess.DEVNULL, stdout=write_end, stderr=subprocess.PIPE)
+        with sigint_blocked() if block_sigint else contextlib.nullcontext():
+            proc = spawn(program(), stdin=subprocess.DEVNULL, stdout=write_end,
+                         stderr=subprocess.PIPE)
         self.addCleanup(reap, proc)
         write_end.close()
         writer = blocked_writer(read_end)
         if writer is None:
             self.fail(f"no process was blocked writing line {line + 1} within {TIMEOUT} s; "
                       f"the pipe holds {drain(read_end)!r}")
-        return proc, read_end, writer, filler + before
+        return proc, read_end, writer, filler
 
     def test_interrupt_ends_the_run_with_status_2(self):
         for line in (0, 3, 7):
             with self.subTest(line=line + 1):
-                # The program must unblock SIGINT itself: a blocked mask is
-                # inherited.
-                with sigint_blocked():
-                    proc, read_end, writer, pipe_contents = self.start_blocked(line)
+                # The program must unblock SIGINT itself, as a console
+                # interrupt would otherwise stay pending.
+                proc, read_end, writer, filler = self.start_blocked(line, block_sigint=True)
                 os.kill(writer, signal.SIGINT)
                 result = finish(proc, waiting_for=" of SIGINT")
                 self.assert_report(result, status=2, stdout=None)
-                self.assertEqual(drain(read_end), pipe_contents)
+                written = drain(read_end).removeprefix(filler)
+                self.assertEqual(written.splitlines(keepends=True), LINES[:line])
 
     def test_exits_0_when_the_reader_leaves_mid_report(self):
         proc, read_end, _, _ = self.start_blocked(3)
@@ -309,8 +320,8 @@ class WriteCallTest(ProgramTestCase):
             self.skipTest("strace would count the emulator's write calls, not the program's")
         if not shutil.which("strace"):
             self.skipTest("strace is not installed")
-        probe = subprocess.run(["strace", "-o", os.devnull, "true"], capture_output=True)
-        if probe.returncode != 0:
+        probe = run(["strace", "-o", os.devnull, "true"])
+        if probe.status != 0:
             self.skipTest(f"strace cannot trace here: {probe.stderr.decode().strip()}")
 
     def test_one_write_per_line_to_fd_1_and_none_to_fd_2(self):
