@@ -11,6 +11,7 @@ need to see the program's own system calls are skipped.
 
 import argparse
 import contextlib
+import errno
 import fcntl
 import os
 import re
@@ -152,6 +153,14 @@ class ProgramTestCase(unittest.TestCase):
         if stdout is not None:
             self.assertEqual(result.stdout.splitlines(keepends=True), stdout.splitlines(keepends=True))
 
+    def assert_output_failure(self, result: Result, error: int):
+        """Checks that the run ended with status 1 after naming the failed
+        output in one line; under an emulator the reason is the emulated
+        system's own text."""
+        self.assertEqual(describe(result.status), describe(1))
+        reason = ".+" if EMULATED else re.escape(os.strerror(error))
+        self.assertRegex(result.stderr.decode(), f"^triangle_report: standard output: {reason}\n$")
+
     def pipe(self):
         """A pipe as two unbuffered files, closed when the test ends."""
         read_fd, write_fd = os.pipe()
@@ -234,33 +243,39 @@ class ReportTest(ProgramTestCase):
                 self.assert_report(run(program(), **case()))
 
 
+def pipe_without_reader(test: ProgramTestCase) -> dict:
+    read_end, write_end = test.pipe()
+    read_end.close()
+    return {"stdout": write_end}
+
+
+def dev_full(test: ProgramTestCase) -> dict:
+    full = open("/dev/full", "wb")
+    test.addCleanup(full.close)
+    return {"stdout": full}
+
+
+# Standard outputs that take no byte, with the error a write gets from each.
+FAILING_OUTPUTS = {
+    "closed": (lambda test: {"stdout": None, "closed": (1,)}, errno.EBADF),
+    "/dev/full": (dev_full, errno.ENOSPC),
+    "a pipe without a reader": (pipe_without_reader, errno.EPIPE),
+}
+
+
 class FailingOutputTest(ProgramTestCase):
-    """A standard output that cannot be written ends the run quietly with 0."""
+    """A standard output that cannot be written: the run goes on, then names
+    the failure on standard error and ends with status 1."""
 
-    def test_exits_0_when_every_write_fails(self):
-        def pipe_without_reader():
-            read_end, write_end = self.pipe()
-            read_end.close()
-            return {"stdout": write_end}
-
-        def dev_full():
-            full = open("/dev/full", "wb")
-            self.addCleanup(full.close)
-            return {"stdout": full}
-
-        stdout_cases = {
-            "closed": lambda: {"stdout": None, "closed": (1,)},
-            "/dev/full": dev_full,
-            "a pipe without a reader": pipe_without_reader,
-        }
-        for name, case in stdout_cases.items():
+    def test_exits_1_and_names_the_failure_when_every_write_fails(self):
+        for name, (case, error) in FAILING_OUTPUTS.items():
             with self.subTest(name):
-                self.assert_report(run(program(), **case()), stdout=None)
+                self.assert_output_failure(run(program(), **case(self)), error)
 
 
 class BlockedLineTest(ProgramTestCase):
     """A line blocked on a full pipe: a console interrupt ends the run with
-    status 2, and a reader that goes away lets the run finish with 0."""
+    status 2, and a reader that goes away makes the rest of the report fail."""
 
     # Writes of this size or less to a pipe are atomic: a line that does not
     # fit blocks whole.
@@ -300,10 +315,10 @@ class BlockedLineTest(ProgramTestCase):
                 written = drain(read_end).removeprefix(filler)
                 self.assertEqual(written.splitlines(keepends=True), LINES[:line])
 
-    def test_exits_0_when_the_reader_leaves_mid_report(self):
+    def test_exits_1_when_the_reader_leaves_mid_report(self):
         proc, read_end, _, _ = self.start_blocked(3)
         read_end.close()
-        self.assert_report(finish(proc), stdout=None)
+        self.assert_output_failure(finish(proc), errno.EPIPE)
 
 
 class WriteCallTest(ProgramTestCase):
@@ -324,19 +339,31 @@ class WriteCallTest(ProgramTestCase):
         if probe.status != 0:
             self.skipTest(f"strace cannot trace here: {probe.stderr.decode().strip()}")
 
-    def test_one_write_per_line_to_fd_1_and_none_to_fd_2(self):
+    def traced(self, **spawn_args) -> tuple[Result, list[tuple[str, int, int]]]:
+        """Runs the program under strace; returns the result and the calls
+        that wrote to descriptor 1 or 2, as (call, descriptor, result)."""
         with tempfile.TemporaryDirectory() as directory:
             trace = Path(directory, "trace")
             # LeakSanitizer refuses to run under ptrace and would fail a
             # sanitizer build for strace's sake; no other build reads this.
             options = ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"), "detect_leaks=0"]))
             result = run(["strace", "-f", "-qq", "-e", f"trace={self.TRACED}", "-s", "0",
-                          "-o", str(trace), *program()], env={**os.environ, "ASAN_OPTIONS": options})
-            self.assert_report(result)
+                          "-o", str(trace), *program()],
+                         env={**os.environ, "ASAN_OPTIONS": options}, **spawn_args)
             calls = [(name, int(fd), int(written))
                      for name, fd, written in self.CALL.findall(trace.read_text())]
-        self.assertEqual([call for call in calls if call[1] in (1, 2)],
-                         [("write", 1, len(line)) for line in LINES])
+        return result, [call for call in calls if call[1] in (1, 2)]
+
+    def test_one_write_per_line_to_fd_1_and_none_to_fd_2(self):
+        result, calls = self.traced()
+        self.assert_report(result)
+        self.assertEqual(calls, [("write", 1, len(line)) for line in LINES])
+
+    def test_every_line_is_tried_once_when_writes_fail(self):
+        # No retry, no early stop: eight failed calls, then one diagnostic.
+        result, calls = self.traced(**dev_full(self))
+        self.assert_output_failure(result, errno.ENOSPC)
+        self.assertEqual(calls, [("write", 1, -1)] * len(LINES) + [("write", 2, len(result.stderr))])
 
 
 def main():
