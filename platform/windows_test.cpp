@@ -4,7 +4,9 @@
 
 #include <array>
 #include <cstddef>
+#include <exception>
 #include <optional>
+#include <stdexcept>
 #include <string_view>
 #include <vector>
 
@@ -88,6 +90,22 @@ TEST(ConsoleText, RejectsTextThatDoesNotFit)
     EXPECT_EQ(convert("\xD0\x92\xD0\x92", 1), std::nullopt);
     // Half a surrogate pair is no help either.
     EXPECT_EQ(convert("\xF0\x9D\x94\xB8", 1), std::nullopt);
+}
+
+TEST(StartUpDeathTest, TerminationWritesOneLineToStandardErrorAndExitsWith2)
+{
+    EXPECT_EXIT(std::terminate(), testing::ExitedWithCode(2),
+                "^triangle_report: fatal error: terminate called without an active exception\n$");
+    EXPECT_EXIT(
+        {
+            try {
+                throw std::runtime_error("no room for the report");
+            } catch (...) {
+                std::terminate();
+            }
+        },
+        testing::ExitedWithCode(2),
+                "^triangle_report: fatal error: no room for the report\n$");
 }
 
 #if defined(__i386__)
