@@ -81,8 +81,14 @@ TEST(Heron, GivesTheCorrectlyRoundedAreaBitForBit)
         {{5, 9, 11}, 22.18529918662356},
         {{7, 16, 19}, 54.22176684690383},
         {{9, 25, 29}, 107.31816015940639},
-        // A square root that a wider intermediate would round differently.
+        // Areas that 80-bit x87 arithmetic rounds differently: the first
+        // two in the square root alone, the others in the products, the
+        // first of them for the side rule's pair (314, 315).
         {{41, 51, 51}, 957.3192714554533},
+        {{56, 76, 83}, 2067.02707710857},
+        {{629, 99225, 99539}, 27082371.137971696},
+        {{785336, 258499, 853976}, 100859236782.90683},
+        {{384144594, 467384019, 405755297}, 7.432610141147872e+16},
         // A degenerate triangle and no triangle at all give positive zero.
         {{1, 1, 2}, 0.0},
         {{0, 0, 0}, 0.0},
