@@ -35,8 +35,8 @@ inline std::string_view diagnostic_line(std::span<char> buffer, std::string_view
 {
     const std::size_t room = buffer.size() - 1;
     std::size_t size = 0;
-    for (const std::string_view part : {std::string_view("triangle_report: "), subject,
-                                        std::string_view(": "), reason}) {
+    for (const std::string_view part :
+         {std::string_view("triangle_report: "), subject, std::string_view(": "), reason}) {
         const std::size_t length = std::min(part.size(), room - size);
         std::copy_n(part.data(), length, buffer.data() + size);
         size += length;

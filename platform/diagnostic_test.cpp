@@ -17,12 +17,14 @@ TEST(FatalDiagnostic, NamesTheExceptionOnOneLine)
     try {
         throw std::runtime_error("out of paper");
     } catch (...) {
-        EXPECT_EQ(platform::fatal_diagnostic(buffer), "triangle_report: fatal error: out of paper\n");
+        EXPECT_EQ(platform::fatal_diagnostic(buffer),
+                  "triangle_report: fatal error: out of paper\n");
     }
     try {
         throw 42;
     } catch (...) {
-        EXPECT_EQ(platform::fatal_diagnostic(buffer), "triangle_report: fatal error: unknown exception\n");
+        EXPECT_EQ(platform::fatal_diagnostic(buffer),
+                  "triangle_report: fatal error: unknown exception\n");
     }
 }
 

@@ -192,8 +192,7 @@ inline void convert(line_writer& out, std::size_t width, double value) noexcept
 // Formats `text` with `args` into `out` and returns the number of bytes.
 template <typename... Args>
 std::size_t format_to(std::span<char, line_capacity> out,
-                      format_string<std::type_identity_t<Args>...> text,
-                      Args... args) noexcept
+                      format_string<std::type_identity_t<Args>...> text, Args... args) noexcept
 {
     line_writer writer(out);
     const section* directive = text.directives().data();

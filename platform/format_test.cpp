@@ -107,7 +107,8 @@ TEST(FormatText, CopiesEveryOtherByteUnchanged)
 {
     EXPECT_EQ(format("a == %d b == %d c == %d\n", 5, 9, 11), "a == 5 b == 9 c == 11\n");
     const std::string area = format("В1 == %10f == В2 == %10f\n", 6.0, 6.0);
-    EXPECT_EQ(area, "\xD0\x92" "1 ==   6.000000 == \xD0\x92" "2 ==   6.000000\n");
+    // Each Ve is the two bytes D0 92; \x31 and \x32 are the digits 1 and 2.
+    EXPECT_EQ(area, "\xD0\x92\x31 ==   6.000000 == \xD0\x92\x32 ==   6.000000\n");
     EXPECT_EQ(area.size(), 39u);
     EXPECT_EQ(format("no directive\r\n"), "no directive\r\n");
     EXPECT_EQ(format(""), "");
@@ -120,8 +121,8 @@ TEST(FormatText, CopiesEveryOtherByteUnchanged)
 TEST(FormatAgainstPrintf, AgreesOnAMillionRandomValues)
 {
     const char* fixed_seed = std::getenv("TRIANGLE_FORMAT_SEED");
-    const std::uint64_t seed = fixed_seed ? std::strtoull(fixed_seed, nullptr, 10)
-                                          : std::random_device{}();
+    const std::uint64_t seed =
+        fixed_seed ? std::strtoull(fixed_seed, nullptr, 10) : std::random_device{}();
     SCOPED_TRACE(testing::Message() << "rerun with TRIANGLE_FORMAT_SEED=" << seed);
     std::mt19937_64 random(seed);
     std::uniform_real_distribution<double> ordinary(-1e7, 1e7);
@@ -141,7 +142,8 @@ TEST(FormatAgainstPrintf, AgreesOnAMillionRandomValues)
         default:
             const double tie = static_cast<double>(tie_numerator(random) | 1) / 128;
             const int neighbour = static_cast<int>(random() % 3);
-            return neighbour == 0 ? tie : std::nextafter(tie, neighbour == 1 ? -INFINITY : INFINITY);
+            return neighbour == 0 ? tie
+                                  : std::nextafter(tie, neighbour == 1 ? -INFINITY : INFINITY);
         }
     };
 

@@ -56,9 +56,9 @@ extern "C" void end_with_output_status()
 {
     if (output_failed) {
         std::array<char, 256> buffer;
-        write_stderr(diagnostic_line(buffer, "standard output",
-                                     output_error != 0 ? std::strerror(output_error)
-                                                       : "short write"));
+        write_stderr(
+            diagnostic_line(buffer, "standard output",
+                            output_error != 0 ? std::strerror(output_error) : "short write"));
         _exit(1);
     }
 }

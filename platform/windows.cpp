@@ -30,8 +30,8 @@ std::optional<std::size_t> to_utf16(std::span<const char> utf8, std::span<wchar_
     const int size = static_cast<int>(utf8.size());
     // Measured first: Wine fills a buffer too small for a surrogate pair
     // with its first half and reports success.
-    const int units = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size,
-                                          nullptr, 0);
+    const int units =
+        MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, nullptr, 0);
     if (units == 0 || static_cast<std::size_t>(units) > out.size()) {
         return std::nullopt;
     }
@@ -142,9 +142,9 @@ BOOL WINAPI end_on_control_event(DWORD control_event)
 // The system's text for a GetLastError code, without its line break.
 std::string_view error_text(DWORD error, std::span<char> buffer) noexcept
 {
-    DWORD size = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                nullptr, error, 0, buffer.data(),
-                                static_cast<DWORD>(buffer.size()), nullptr);
+    DWORD size =
+        FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
+                       0, buffer.data(), static_cast<DWORD>(buffer.size()), nullptr);
     while (size > 0 && (buffer[size - 1] == '\r' || buffer[size - 1] == '\n')) {
         --size;
     }
@@ -161,9 +161,9 @@ void end_with_output_status()
     if (output_failed) {
         std::array<char, 128> text;
         std::array<char, 256> buffer;
-        write_stderr(diagnostic_line(
-            buffer, "standard output",
-            output_error != 0 ? error_text(output_error, text) : "short write"));
+        write_stderr(
+            diagnostic_line(buffer, "standard output",
+                            output_error != 0 ? error_text(output_error, text) : "short write"));
         end_run(1);
     }
 }

@@ -23,6 +23,8 @@ TEST(ConsoleControl, OnlyCtrlCAndCtrlBreakEndTheRun)
     } cases[] = {
         {CTRL_C_EVENT, true},
         {CTRL_BREAK_EVENT, true},
+        // Closing the console, logging off and shutting down are left to
+        // the default handler.
         {CTRL_CLOSE_EVENT, false},
         {CTRL_LOGOFF_EVENT, false},
         {CTRL_SHUTDOWN_EVENT, false},
@@ -53,7 +55,7 @@ TEST(ConsoleText, ConvertsUtf8ToUtf16)
         {"", {}},
         {"a == 3\n", {L'a', L' ', L'=', L'=', L' ', L'3', L'\n'}},
         // Two bytes: the report's Cyrillic Ve.
-        {"\xD0\x92" "1", {0x0412, L'1'}},
+        {"\xD0\x92\x31", {0x0412, L'1'}},
         // Three bytes: a box-drawing character and the euro sign.
         {"\xE2\x95\xA8\xE2\x82\xAC", {0x2568, 0x20AC}},
         // Four bytes become a surrogate pair.
@@ -75,7 +77,7 @@ TEST(ConsoleText, RejectsWhatIsNotUtf8)
         "\xED\xA0\x80",     // a surrogate encoded on its own
         "\xF4\x90\x80\x80", // beyond U+10FFFF
         "\xFF",
-        "ok \xD0\x92\x92",  // a valid start does not save the rest
+        "ok \xD0\x92\x92", // a valid start does not save the rest
     };
     for (const auto utf8 : cases) {
         EXPECT_EQ(convert(utf8), std::nullopt) << testing::PrintToString(utf8);

@@ -13,8 +13,7 @@ side_triple стороны(side_length first, side_length second) noexcept
     const auto m = static_cast<std::uint32_t>(first);
     const auto n = static_cast<std::uint32_t>(second);
     const std::uint32_t square = m * m;
-    return {static_cast<side_length>(square - n * n),
-            static_cast<side_length>(square),
+    return {static_cast<side_length>(square - n * n), static_cast<side_length>(square),
             static_cast<side_length>(square + n)};
 }
 
