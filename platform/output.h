@@ -12,7 +12,10 @@ struct write_result {
     bool failed = false;   // the write failed or fell short
 };
 
-// Writes `line` to standard output in one call, without retrying.
+// Writes `line` to standard output in one call, without retrying. The
+// platform remembers the first write that fails or falls short, and once
+// main has returned it names that failure on standard error and ends the
+// run with status 1.
 write_result write_stdout(std::span<const char> line) noexcept;
 
 } // namespace platform
